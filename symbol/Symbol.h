@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "common/Base.h"
+#include "common/Types.h"
+#include "symbol/Arrangement.h"
+
+namespace vornak {
+
+// The description of one sampled symbol: its module matrix, version,
+// error-correction level and data mask, read from the format information.
+class TSymbol : public TBase {
+ public:
+  TSymbol() = default;
+  ~TSymbol() override = default;
+
+  // Copies the sampled matrix (indexed (x, y), non-zero = dark) into a fresh
+  // module matrix for version (height - 17) / 4 and reads the format
+  // information. Throws std::invalid_argument when width and height are not
+  // one side 4V + 17 of a version 1..40 or the plane is smaller than that;
+  // the previous matrix is dropped either way.
+  void LoadMatrix(const TPlaneBoolean& matrix, int32_t height, int32_t width);
+
+  // Reads both format-information copies and takes the codeword nearest to
+  // either (at most three bit errors; on a tie the first copy wins). Sets
+  // FormatOk() false when neither copy is within reach.
+  void ReadFormat();
+
+  int32_t ECCodewordCount() const;
+  int32_t BlockCount() const;
+
+  const TArrangement* Module() const { return FModule.get(); }
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  int32_t Version() const { return FVersion; }
+  int32_t Mask() const { return FMask; }
+  int32_t Level() const { return FLevel; }
+  // Data bits 10 to 14 of the corrected format codeword (element 0 = bit 10).
+  const TBooleans& FormatBits() const { return FFormatBits; }
+  // False when no format codeword lay within three bits of either copy (or
+  // no matrix is loaded); level and mask are then not to be trusted.
+  bool FormatOk() const { return FFormatOk; }
+  // The copy that decided the format: 1 beside the top-left finder, 2 split
+  // beside the other two finders, 0 when none did.
+  int32_t FormatCopy() const { return FFormatCopy; }
+
+  // Module of bit i (0..14, bit 14 most significant) of format copy 1 or 2
+  // in a symbol of the given side.
+  static TPoint FormatPosition(int32_t copy, int32_t i, int32_t side);
+
+ protected:
+  TArrangement* MutableModule() { return FModule.get(); }
+
+ private:
+  // Bits of one copy with the format mask removed.
+  TBooleans ReadFormatCopy(int32_t copy) const;
+
+  std::unique_ptr<TArrangement> FModule;
+  int32_t FHeight = 0;
+  int32_t FWidth = 0;
+  int32_t FVersion = 0;
+  int32_t FMask = 0;
+  int32_t FLevel = 0;
+  TBooleans FFormatBits = TBooleans(5, false);
+  bool FFormatOk = false;
+  int32_t FFormatCopy = 0;
+};
+
+}  // namespace vornak
