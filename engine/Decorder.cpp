@@ -135,7 +135,14 @@ int32_t TDecorder::DecodeTail(const TPlaneBoolean& matrix, int32_t width, int32_
   if (size < 21 || size > 177 || (size - 17) % 4 != 0) return Fail(kUnsupportedVersion);
   LoadMatrix(matrix, size, size);
   if (FormatOk()) {
-    if (ReadData(text) == 0) return 0;
+    const bool read = ReadData(text) == 0;
+    // Blocks that all corrected may be a stronger level's, their data then
+    // partly check codewords and often unreadable.
+    if (searchFormat && (read || FailedBlocks() == 0)) {
+      if (StrongestLevel(text, read) == 0) return 0;
+    } else if (read) {
+      return 0;
+    }
     return ReadModel1(matrix, size, text) == 0 ? 0 : Fail(kReadError);
   }
   if (ReadModel1(matrix, size, text) == 0) return 0;
@@ -162,9 +169,40 @@ int32_t TDecorder::DecodeTail(const TPlaneBoolean& matrix, int32_t width, int32_
   FConfidence = nullptr;
   for (int32_t format : formats) {
     ForceFormat(format);
-    if (ReadData(text) == 0) return 0;
+    if (ReadData(text) == 0) return StrongestLevel(text, true) == 0 ? 0 : Fail(kReadError);
   }
   return Fail(kReadError);
+}
+
+int32_t TDecorder::StrongestLevel(std::string& text, bool decoded) {
+  // Level bits of the format word: 00 M, 01 L, 11 Q, 10 H.
+  static constexpr std::array<int32_t, kLevelCount> kBitsOfLevel = {1, 0, 3, 2};
+  const int32_t level = Level(), mask = Mask();
+  const auto version = static_cast<size_t>(Version() - 1);
+  auto format = [mask](int32_t l) { return kBitsOfLevel[static_cast<size_t>(l)] * 8 + mask; };
+  // The weaker reading may have needed erasures; the stronger ones get no
+  // such second try, which would only widen their chance of passing.
+  const TPlaneConfidence* confidence = FConfidence;
+  FConfidence = nullptr;
+  bool tried = false;
+  std::string work;
+  // Levels L, M, Q, H hold ever more check codewords: strongest first.
+  for (int32_t l = kLevelCount - 1; l > level; --l) {
+    if (ECBlocks[version][static_cast<size_t>(l)] != ECBlocks[version][static_cast<size_t>(level)])
+      continue;
+    tried = true;
+    ForceFormat(format(l));
+    if (ReadData(work) == 0) {
+      FConfidence = confidence;
+      text = std::move(work);
+      return 0;
+    }
+  }
+  FConfidence = confidence;
+  if (!decoded) return kReadError;
+  if (!tried) return 0;
+  ForceFormat(format(level));
+  return ReadData(text);
 }
 
 void TDecorder::Describe(TSymbolResult& symbol) const {

@@ -74,8 +74,11 @@ class TDecorder : public TSymbol {
     // timing patterns read true (the grid lies on a symbol), try each level
     // and mask, nearest the copies first, and keep the first whose every
     // block corrects and whose data reads: a symbol with a damaged or
-    // misprinted format is still read, and a wrong level or mask leaves
-    // nearly every codeword wrong, which no block corrects.
+    // misprinted format is still read, and a wrong mask leaves nearly every
+    // codeword wrong, which no block corrects. A weaker level than the
+    // symbol's is not told so by its blocks (see StrongestLevel), so any
+    // level these decodes find, read or searched, is checked against the
+    // stronger ones.
     bool SearchFormat = false;
   };
   int32_t DecodeMatrix(const TPlaneBoolean& matrix, int32_t size, std::string& text,
@@ -159,6 +162,15 @@ class TDecorder : public TSymbol {
   // Unmasks, reads and corrects the codewords and decodes the data of the
   // loaded matrix under the current format; 0 or kReadError.
   int32_t ReadData(std::string& text);
+  // After a QR Code reading whose blocks all corrected (decoded: its data
+  // read too): a symbol of a stronger level whose blocks have the same
+  // lengths passes every block at any weaker level (each of its blocks is
+  // a codeword of the weaker code, whose generator polynomial divides the
+  // stronger one's) and gives its check codewords as data. Tries the
+  // stronger levels of the same mask and block lengths, strongest first, by
+  // errors alone, and keeps the first that decodes; else, when decoded,
+  // reads the matrix as before. 0 or kReadError, as ReadData.
+  int32_t StrongestLevel(std::string& text, bool decoded);
   // Whether the loaded matrix's timing patterns alternate but for a few
   // modules.
   bool TimingReads() const;

@@ -505,5 +505,65 @@ TEST(DecorderFormatSearchTest, UnreadableFormatIsFoundByTheBlocks) {
   }
 }
 
+// Every block of a symbol is a codeword of each weaker level with blocks of
+// its lengths too, so a matrix whose format names such a level (read, or
+// found by the search) reads there, with check codewords for data. The
+// passes' tail takes the stronger level, whose blocks alone decode.
+TEST(DecorderFormatSearchTest, AWeakerLevelWithTheSameBlocksIsNotTaken) {
+  struct TCase {
+    int32_t Version, Level, Weaker, Mask;
+    const char* Text;  // over more than one block where there are several
+  };
+  for (const TCase& c :
+       {TCase{6, 2, 1, 7, "https://example.com/over/three/blocks"}, TCase{1, 3, 0, 2, "ONE BLOCK"},
+        TCase{3, 3, 2, 5, "STRONG 3 IN TWO BLOCKS"}}) {
+    const std::string expected = c.Text;
+    const test::ReferenceSymbol symbol = test::Make(expected, c.Version, c.Level, c.Mask);
+    const test::ReferenceSymbol weaker = test::Make("weaker", c.Version, c.Weaker, c.Mask);
+    const int32_t side = symbol.Side();
+    // The format words as placed (masked), the weaker level's and the
+    // symbol's own.
+    auto placedWord = [side](const TPlaneBoolean& m) {
+      int32_t word = 0;
+      for (int32_t i = 0; i < 15; ++i) {
+        const TPoint p = TSymbol::FormatPosition(1, i, side);
+        word |= (m(p.X, p.Y) != 0 ? 1 : 0) << i;
+      }
+      return word;
+    };
+    const int32_t word = placedWord(weaker.Matrix), own = placedWord(symbol.Matrix);
+    // The weaker level's word as it stands, then four bits from it, beyond
+    // correction, and farther from the symbol's own: the search tries the
+    // weaker level first.
+    std::vector<int32_t> words = {word};
+    for (int32_t flips = 0; flips < (1 << 15) && words.size() < 2; ++flips) {
+      if (std::popcount(static_cast<uint32_t>(flips)) != 4) continue;
+      const int32_t unmasked = word ^ flips ^ FormatMask;
+      int32_t nearest = 15;
+      for (int32_t code : FormatInfoCodes)
+        nearest = std::min(nearest, std::popcount(static_cast<uint32_t>(unmasked ^ code)));
+      if (nearest == 4 && std::popcount(static_cast<uint32_t>(word ^ flips ^ own)) > 4)
+        words.push_back(word ^ flips);
+    }
+    ASSERT_EQ(words.size(), 2u);
+    for (int32_t placed : words) {
+      TPlaneBoolean matrix = symbol.Matrix;
+      for (int32_t copy = 1; copy <= 2; ++copy)
+        for (int32_t i = 0; i < 15; ++i) {
+          const TPoint p = TSymbol::FormatPosition(copy, i, side);
+          matrix(p.X, p.Y) = (placed >> i) & 1;
+        }
+      TDecorder decorder;
+      TDecorder::TMatrixOptions options;
+      options.SearchFormat = true;
+      std::string text;
+      ASSERT_EQ(decorder.DecodeMatrix(matrix, side, text, options), 0) << c.Version;
+      EXPECT_EQ(text, expected) << c.Version;
+      EXPECT_EQ(decorder.Level(), c.Level) << c.Version;
+      EXPECT_EQ(decorder.Mask(), c.Mask) << c.Version;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vornak
