@@ -109,24 +109,15 @@ int32_t TFinderCheck::FinderMisreads(const TPlaneBoolean& plane, const TFinderTr
   // towards the symbol, past axis A's start for the axis A finder, past
   // axis B's start for the axis B finder.
   const int32_t i0 = index == 1 ? -4 : -3, j0 = index == 2 ? -4 : -3;
-  // Read against the square finder of the standard and against its round
-  // form (a disc of three modules in a ring from 2.5 to 3.5 modules out),
-  // which styled symbols print: the better of the two counts. The round
-  // form differs from the square in 16 modules, more than blur leaves of
-  // either, so a finder matches one of them clearly.
   int32_t square = 0, round = 0;
   for (int32_t j = j0; j < j0 + 8; ++j) {
     for (int32_t i = i0; i < i0 + 8; ++i) {
-      const int32_t ring = std::max(std::abs(i), std::abs(j));
-      const int32_t radius2 = i * i + j * j;  // squared, in modules
-      const bool dark = ring <= 1 || ring == 3;
-      const bool roundDark = 4 * radius2 <= 9 || (4 * radius2 >= 25 && 4 * radius2 <= 49);
       const double px = cx + ma * i * ax + mb * j * bx;
       const double py = cy + ma * i * ay + mb * j * by;
       const bool inside = px >= 0 && py >= 0 && px < plane.Width() && py < plane.Height();
       const bool read = inside && plane(static_cast<int32_t>(px), static_cast<int32_t>(py)) != 0;
-      square += read != dark ? 1 : 0;
-      round += read != roundDark ? 1 : 0;
+      square += read != FinderDark(i, j, false) ? 1 : 0;
+      round += read != FinderDark(i, j, true) ? 1 : 0;
       if (square > limit && round > limit) return std::min(square, round);
     }
   }

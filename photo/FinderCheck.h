@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +41,20 @@ class TFinderCheck {
   static bool CrossesDiagonally(const TBitRows& rows, const TFinderCandidate& candidate,
                                 bool light = false);
 
+  // Whether module (i, j) of a finder, counted from its centre module,
+  // is dark in the square form of the standard or in the round form that
+  // styled symbols print (a disc three modules across in a ring from 2.5
+  // to 3.5 modules out). The two differ in 16 modules, more than blur
+  // leaves of either, so a finder read against both matches one clearly.
+  static bool FinderDark(int32_t i, int32_t j, bool round) {
+    if (round) {
+      const int32_t radius4 = 4 * (i * i + j * j);  // four times the squared radius
+      return radius4 <= 9 || (radius4 >= 25 && radius4 <= 49);
+    }
+    const int32_t ring = std::max(std::abs(i), std::abs(j));
+    return ring <= 1 || ring == 3;
+  }
+
   // Modules of finder index (0..2) of the triple and of its separator, the
   // 8 x 8 modules on the symbol's side, that read other than a finder
   // should, stopping once the count passes limit. Each finder is read in a
@@ -47,7 +62,8 @@ class TFinderCheck {
   // the candidate's centre to the outer edge of its dark ring along each
   // axis (one way when the other runs into a dark surround), so that
   // perspective and rotation, which the finder search does not measure,
-  // do not count. 64 when no ring edge is found along an axis.
+  // do not count; read as a square finder and as a round one, the fewer
+  // misreads. 64 when no ring edge is found along an axis.
   static int32_t FinderMisreads(const TPlaneBoolean& plane, const TFinderTriple& triple,
                                 int32_t index, int32_t limit = 64);
   // Finders read with at most this many misreads each: a real symbol's,

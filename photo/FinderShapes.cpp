@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "common/Arith.h"
 #include "common/BestInOrder.h"
 #include "common/WideVectors.h"
+#include "photo/FinderCheck.h"
 #include "symbol/MatchVersionInfo.h"
 
 namespace vornak {
@@ -61,6 +63,19 @@ void HalveRow(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t w) {
                          (b[2 * x] != 0 ? 1 : 0) + (b[2 * x + 1] != 0 ? 1 : 0);
     out[x] = dark >= 2 ? 1 : 0;
   }
+}
+
+// The corners of a round shape's light ring taken as a square of five
+// modules along its axes, in turning order.
+void SquareRound(TFinderShapes::TShape& shape) {
+  const TPointReal c{shape.Candidate.X, shape.Candidate.Y};
+  const long double h = 2.5L * shape.Candidate.Module;
+  const TPointReal& a = shape.Axes[0];
+  const TPointReal& b = shape.Axes[1];
+  auto at = [&](long double i, long double j) {
+    return TPointReal{c.X + h * (i * a.X + j * b.X), c.Y + h * (i * a.Y + j * b.Y)};
+  };
+  shape.Corners = {at(-1, -1), at(1, -1), at(1, 1), at(-1, 1)};
 }
 
 }  // namespace
@@ -289,9 +304,33 @@ bool TFinderShapes::Trace(const TRing& ring, TShape& shape) const {
     if (lines) q = sharp;
   }
   // A round finder has no corners to speak of: its quadrilateral leaves
-  // out much of it. Such finders are read by their runs.
+  // out much of it. It is kept as a round shape when its outline keeps
+  // about one distance from the middle: blur narrows a small round
+  // finder's light ring until its runs no longer read 1:1:3:1:1, while the
+  // nesting stays.
   const long double quadArea = std::fabs(Cross(Minus(q[2], q[0]), Minus(q[3], q[1]))) / 2;
-  if (quadArea < 0.8L * full || quadArea > 1.3L * full) return false;
+  if (quadArea < 0.8L * full || quadArea > 1.3L * full) {
+    double nearest = 1e300, farthest = 0;
+    for (const TOutlinePoint& p : outline) {
+      const double d = std::hypot(p.X - static_cast<double>(ring.Middle.X),
+                                  p.Y - static_cast<double>(ring.Middle.Y));
+      nearest = std::min(nearest, d);
+      farthest = std::max(farthest, d);
+    }
+    if (!(farthest <= static_cast<double>(kRoundness) * nearest)) return false;
+    // The light ring's disc spans 2.5 modules out.
+    const long double roundModule = std::sqrt(full / (std::numbers::pi_v<long double> * 6.25L));
+    shape.Round = true;
+    shape.Candidate.X = ring.Middle.X;
+    shape.Candidate.Y = ring.Middle.Y;
+    shape.Candidate.ModuleX = shape.Candidate.ModuleY = shape.Candidate.Module = roundModule;
+    shape.Candidate.Count =
+        static_cast<int32_t>(std::min<long double>(full / (roundModule * roundModule), 1e6L));
+    shape.Axes = {TPointReal{1, 0}, TPointReal{0, 1}};
+    shape.AxisModules = {roundModule, roundModule};
+    SquareRound(shape);
+    return true;
+  }
 
   shape.Corners = q;
   const TPointReal a{(q[1].X - q[0].X + q[2].X - q[3].X) / 2,
@@ -384,19 +423,21 @@ int32_t TFinderShapes::Misreads(const TTriple& triple, int32_t k,
     return kAll;
   const int32_t i0 = k == 1 ? -1 : 0, j0 = k == 2 ? -1 : 0;
   const bool washed = triple.Members[static_cast<size_t>(k)].Washed;
-  int32_t misreads = 0;
+  // As a square finder and as a round one, the fewer misreads.
+  std::array<int32_t, 2> misreads{};
   for (int32_t j = j0; j < j0 + 8; ++j)
     for (int32_t i = i0; i < i0 + 8; ++i) {
-      const int32_t ring = std::max(std::abs(i - 3), std::abs(j - 3));
-      const bool dark = ring <= 1 || ring == 3;
-      // Glare that washed a finder out may have left some of its dark
-      // modules; only light ones read dark count against it.
-      if (washed && dark) continue;
       const TPointReal p = local.Map(i + 0.5L, j + 0.5L);
       const bool read = plane.At(FloorToPixel(p.X), FloorToPixel(p.Y), 0) != 0;
-      misreads += read != dark ? 1 : 0;
+      for (size_t form = 0; form < 2; ++form) {
+        const bool dark = TFinderCheck::FinderDark(i - 3, j - 3, form == 1);
+        // Glare that washed a finder out may have left some of its dark
+        // modules; only light ones read dark count against it.
+        if (washed && dark) continue;
+        misreads[form] += read != dark ? 1 : 0;
+      }
     }
-  return misreads;
+  return std::min(misreads[0], misreads[1]);
 }
 
 bool TFinderShapes::ReadsAsFinders(const TTriple& triple, const TPlaneBoolean& plane) const {
@@ -455,6 +496,15 @@ TFinderShapes::TTriple TFinderShapes::MakeTriple(const TShape& o, const TShape& 
   const TShape& second = swapped ? a : b;
   triple.Shapes = {indices[0], indices[swapped ? 2 : 1], indices[swapped ? 1 : 2]};
   triple.Members = {o, first, second};
+  // Round members take the legs for axes (parallel at the ends: near
+  // enough over one finder).
+  const TPointReal legA = swapped ? vb : va, legB = swapped ? va : vb;
+  const long double la = Length(legA.X, legA.Y), lb = Length(legB.X, legB.Y);
+  for (TShape& member : triple.Members) {
+    if (!member.Round || !(la > 0) || !(lb > 0)) continue;
+    member.Axes = {TPointReal{legA.X / la, legA.Y / la}, TPointReal{legB.X / lb, legB.Y / lb}};
+    SquareRound(member);
+  }
   triple.Triple.Finders = {o.Candidate, first.Candidate, second.Candidate};
   triple.Triple.Module = (o.Candidate.Module + a.Candidate.Module + b.Candidate.Module) / 3;
   triple.Span = span;
@@ -484,18 +534,25 @@ void TFinderShapes::BuildTriples() {
       if (!(length > 0)) continue;
       const TPointReal u{v.X / length, v.Y / length};
       TLeg& leg = legs[i * n + j];
-      const long double sine0 = std::fabs(Cross(u, s.Axes[0]));
-      const long double sine1 = std::fabs(Cross(u, s.Axes[1]));
-      leg.Axis = sine0 <= sine1 ? 0 : 1;
-      leg.Sine = std::min(sine0, sine1);
-      // The axis of the other end that the line runs along.
-      const long double other0 = std::fabs(Cross(u, t.Axes[0]));
-      const long double other1 = std::fabs(Cross(u, t.Axes[1]));
-      const int32_t otherAxis = other0 <= other1 ? 0 : 1;
-      const long double otherSine = std::min(other0, other1);
-      const long double module = (s.AxisModules[static_cast<size_t>(leg.Axis)] +
-                                  t.AxisModules[static_cast<size_t>(otherAxis)]) /
-                                 2;
+      // The axis of an end that the line runs along, how far off (a round
+      // finder's run along any line: -1, none off) and the module along it.
+      const auto along = [&u](const TShape& shape, int32_t& axis, long double& module) {
+        if (shape.Round) {
+          axis = -1;
+          module = shape.Candidate.Module;
+          return 0.0L;
+        }
+        const long double sine0 = std::fabs(Cross(u, shape.Axes[0]));
+        const long double sine1 = std::fabs(Cross(u, shape.Axes[1]));
+        axis = sine0 <= sine1 ? 0 : 1;
+        module = shape.AxisModules[static_cast<size_t>(axis)];
+        return std::min(sine0, sine1);
+      };
+      int32_t otherAxis = 0;
+      long double own = 0, other = 0;
+      leg.Sine = along(s, leg.Axis, own);
+      const long double otherSine = along(t, otherAxis, other);
+      const long double module = (own + other) / 2;
       leg.Modules = length / module;
       leg.Sine = std::max(leg.Sine, otherSine);
       // Finder centres of one symbol lie 14 (version 1) to 170 modules
@@ -511,15 +568,27 @@ void TFinderShapes::BuildTriples() {
         if (b == o || !legs[o * n + b].Along) continue;
         const TLeg& la = legs[o * n + a];
         const TLeg& lb = legs[o * n + b];
-        // The legs leave the corner along its two different axes and span
-        // about as many modules.
-        if (la.Axis == lb.Axis) continue;
+        // The legs leave the corner along its two different axes (a round
+        // corner's: about square to each other) and span about as many
+        // modules.
+        long double skew = 0;  // cosine between a round corner's legs
+        if (FShapes[o].Round) {
+          const TShape& c = FShapes[o];
+          const TPointReal va{FShapes[a].Candidate.X - c.Candidate.X,
+                              FShapes[a].Candidate.Y - c.Candidate.Y};
+          const TPointReal vb{FShapes[b].Candidate.X - c.Candidate.X,
+                              FShapes[b].Candidate.Y - c.Candidate.Y};
+          skew = std::fabs(Dot(va, vb)) / (Length(va.X, va.Y) * Length(vb.X, vb.Y));
+          if (!(skew <= kAxisSine)) continue;
+        } else if (la.Axis == lb.Axis) {
+          continue;
+        }
         const long double ratio = la.Modules / lb.Modules;
         if (ratio > kLegRatio || ratio < 1 / kLegRatio) continue;
         const auto index = [](size_t i) { return static_cast<int32_t>(i); };
         const TTriple triple = MakeTriple(
             FShapes[o], FShapes[a], FShapes[b], {index(o), index(a), index(b)},
-            (la.Modules + lb.Modules) / 2, la.Sine + lb.Sine + std::fabs(std::log(ratio)));
+            (la.Modules + lb.Modules) / 2, la.Sine + lb.Sine + skew + std::fabs(std::log(ratio)));
         found.push_back(triple);
       }
     }

@@ -33,6 +33,11 @@ class TFinderShapes {
     // A finder glare washed out: only its place is known, from the other
     // two, and the picture reads light all over it.
     bool Washed = false;
+    // A round finder (styled symbols print a disc in a ring): centre and
+    // module size only. Its axes run along any line, so in a triple they
+    // are the triple's legs, and its corners those of a square of five
+    // modules along them (MakeTriple); until then they stand upright.
+    bool Round = false;
   };
 
   // Triples of shapes that can be the finders of one symbol, ordered as
@@ -55,6 +60,9 @@ class TFinderShapes {
   static constexpr long double kAxisSine = 0.34L;
   // The two legs of a triple span as many modules, within this ratio.
   static constexpr long double kLegRatio = 1.35L;
+  // A round finder's outline keeps within this ratio of one distance from
+  // its middle (a square's corners lie 1.41 times as far as its sides).
+  static constexpr long double kRoundness = 1.25L;
   static constexpr int32_t kMaxShapes = 24;
   // Pictures of more pixels than this are searched at half their size.
   static constexpr int64_t kHalveAbove = 3000000;
@@ -113,8 +121,9 @@ class TFinderShapes {
   };
   // Whether component ring is such a ring, by its nesting and areas.
   bool Judge(int32_t ring, TRing& judged) const;
-  // The shape of a judged ring: its corners, axes and module sizes; false
-  // when it has no four corners to speak of.
+  // The shape of a judged ring: its corners, axes and module sizes; a
+  // round shape when its outline keeps about one distance from its middle;
+  // false when it is neither.
   bool Trace(const TRing& ring, TShape& shape) const;
   void BuildTriples();
 

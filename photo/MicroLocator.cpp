@@ -275,6 +275,8 @@ bool TMicroLocator::Locate(const TPlaneBoolean& plane, const TPlaneGrey* grey,
       grey != nullptr && grey->Width() == plane.Width() && grey->Height() == plane.Height();
   const TFinderShapes& shapes = FindShapes(plane);
   for (const TFinderShapes::TShape& shape : shapes.Shapes()) {
+    // Micro QR's one finder must show the symbol's axes.
+    if (shape.Round) continue;
     std::array<TPointReal, 4> ring = shape.Corners;
     // Clockwise on the screen, so that module columns turn onto rows as
     // they do in an upright symbol.

@@ -206,11 +206,13 @@ std::vector<TTriple> TThirdFinder::Infer(const TFinderShapes& shapes, const TPla
   const std::vector<TShape>& all = shapes.Shapes();
   // Only shapes that read as whole finders, separator included, through
   // their own corners vouch for a third: look-alikes in noise and texture
-  // seldom have a light band all round.
+  // seldom have a light band all round. A round shape shows no axes to
+  // search along.
   std::vector<uint8_t> whole(all.size(), 0);
   for (size_t i = 0; i < all.size(); ++i)
-    whole[i] = Misreads(plane, FrameOf(all[i], {all[i].Candidate.X, all[i].Candidate.Y}),
-                        kMaxPairMisreads) <= kMaxPairMisreads;
+    whole[i] =
+        !all[i].Round && Misreads(plane, FrameOf(all[i], {all[i].Candidate.X, all[i].Candidate.Y}),
+                                  kMaxPairMisreads) <= kMaxPairMisreads;
   std::vector<TTriple> found;
   int32_t pairs = 0;
   for (size_t i = 0; i < all.size() && pairs < kMaxPairs; ++i) {

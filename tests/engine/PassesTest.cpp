@@ -297,6 +297,34 @@ TEST(PassesTest, SmallModulesWithoutQuietZoneDecode) {
   }
 }
 
+// Styled symbols print their finders round, here with a disc a little
+// large. Small and blurred, their light rings close up too far for runs
+// across them to read 1:1:3:1:1; found as nested round shapes, and read
+// against the round form, they still decode.
+TEST(PassesTest, SmallBlurredRoundFindersDecode) {
+  struct TCase {
+    int32_t Version;
+    double Module, Rotation, Blur;
+  };
+  for (const TCase& c : {TCase{5, 2.6, 17, 0.78}, TCase{5, 2.6, 17, 1.04}, TCase{6, 2.6, 17, 0.91},
+                         TCase{7, 2.6, -10, 1.04}}) {
+    const std::string text = "round finders " + std::to_string(c.Version);
+    const test::ReferenceSymbol symbol = Make(text, c.Version, 1, c.Version % 8);
+    TRenderOptions o;
+    o.ModuleSize = c.Module / test::kStyleSubModules;
+    o.QuietZone = 4 * test::kStyleSubModules;
+    o.RotationDegrees = c.Rotation;
+    o.BlurSigma = c.Blur;
+    o.NoiseSigma = 3;
+    o.DarkColour = TBitmap::Rgb(30, 30, 30);
+    o.LightColour = TBitmap::Rgb(230, 230, 230);
+    TVornak component;
+    ASSERT_TRUE(component.Decode(RenderBitmap(test::WithRoundFinders(symbol.Matrix, 1.6), o)))
+        << "version " << c.Version << " blur " << c.Blur;
+    EXPECT_EQ(component.ResultText(), text);
+  }
+}
+
 TEST(PassesTest, TheClassicSwitchKeepsTheClassicOutcome) {
   // A picture the classic pipeline reads: the same result either way, from
   // the classic pass.

@@ -135,6 +135,44 @@ struct TPose {
   double Tilt;  // degrees about the vertical axis, 0 = none
 };
 
+// The triple is the rendered symbol's finders (up to the mirror the
+// triple's order gives), each within a module of the truth, and the grid
+// its corners fix puts module centres within 0.4 of a module of where the
+// picture has them.
+void ExpectSymbolTriple(const TFinderShapes& shapes, const TFinderShapes::TTriple& best,
+                        int32_t side, const TRenderOptions& o, double module,
+                        const std::string& what) {
+  const TPointF truth[3] = {ModuleToPixel(side, o, 3.5, 3.5),
+                            ModuleToPixel(side, o, side - 3.5, 3.5),
+                            ModuleToPixel(side, o, 3.5, side - 3.5)};
+  EXPECT_NEAR(static_cast<double>(best.Triple.Finders[0].X), truth[0].X, module) << what;
+  EXPECT_NEAR(static_cast<double>(best.Triple.Finders[0].Y), truth[0].Y, module) << what;
+  for (size_t k = 1; k < 3; ++k) {
+    const TFinderCandidate& f = best.Triple.Finders[k];
+    const double near1 =
+        std::hypot(static_cast<double>(f.X) - truth[1].X, static_cast<double>(f.Y) - truth[1].Y);
+    const double near2 =
+        std::hypot(static_cast<double>(f.X) - truth[2].X, static_cast<double>(f.Y) - truth[2].Y);
+    EXPECT_LT(std::min(near1, near2), module) << what << " finder " << k;
+  }
+  EXPECT_NEAR(static_cast<double>(best.Span), side - 7, 0.2 * (side - 7)) << what;
+  THomography grid;
+  ASSERT_TRUE(shapes.FitGrid(best, side, grid)) << what;
+  double worst = 0;
+  for (int32_t my = 0; my < side; my += 3)
+    for (int32_t mx = 0; mx < side; mx += 3) {
+      const TPointReal p = grid.Map(mx + 0.5L, my + 0.5L);
+      // Either the symbol's order or its mirror.
+      const TPointF a = ModuleToPixel(side, o, mx + 0.5, my + 0.5);
+      const TPointF b = ModuleToPixel(side, o, my + 0.5, mx + 0.5);
+      worst = std::max(
+          worst,
+          std::min(std::hypot(static_cast<double>(p.X) - a.X, static_cast<double>(p.Y) - a.Y),
+                   std::hypot(static_cast<double>(p.X) - b.X, static_cast<double>(p.Y) - b.Y)));
+    }
+  EXPECT_LT(worst, module * 0.4) << what;
+}
+
 TEST(FinderShapesTest, FindsTheThreeFindersAndTheirCornersUnderTurnsAndSlants) {
   const TPose poses[] = {{"upright", 0, 0},
                          {"turned 30", 30, 0},
@@ -159,41 +197,40 @@ TEST(FinderShapesTest, FindsTheThreeFindersAndTheirCornersUnderTurnsAndSlants) {
       const std::string what = std::string(pose.Name) + " v" + std::to_string(version);
       ASSERT_FALSE(shapes.Triples().empty()) << what;
       const TFinderShapes::TTriple& best = shapes.Triples().front();
-      // The finders of the symbol, in order (up to the mirror the triple's
-      // order gives), each within a module of the truth.
-      const TPointF truth[3] = {ModuleToPixel(side, o, 3.5, 3.5),
-                                ModuleToPixel(side, o, side - 3.5, 3.5),
-                                ModuleToPixel(side, o, 3.5, side - 3.5)};
-      const double module = o.UseCorners ? 3 : o.ModuleSize;
-      EXPECT_NEAR(static_cast<double>(best.Triple.Finders[0].X), truth[0].X, module) << what;
-      EXPECT_NEAR(static_cast<double>(best.Triple.Finders[0].Y), truth[0].Y, module) << what;
-      for (size_t k = 1; k < 3; ++k) {
-        const TFinderCandidate& f = best.Triple.Finders[k];
-        const double near1 = std::hypot(static_cast<double>(f.X) - truth[1].X,
-                                        static_cast<double>(f.Y) - truth[1].Y);
-        const double near2 = std::hypot(static_cast<double>(f.X) - truth[2].X,
-                                        static_cast<double>(f.Y) - truth[2].Y);
-        EXPECT_LT(std::min(near1, near2), module) << what << " finder " << k;
-      }
-      EXPECT_NEAR(static_cast<double>(best.Span), side - 7, 0.2 * (side - 7)) << what;
-      // The grid the corners fix puts module centres within a third of a
-      // module of where the picture has them.
-      THomography grid;
-      ASSERT_TRUE(shapes.FitGrid(best, side, grid)) << what;
-      double worst = 0;
-      for (int32_t my = 0; my < side; my += 3)
-        for (int32_t mx = 0; mx < side; mx += 3) {
-          const TPointReal p = grid.Map(mx + 0.5L, my + 0.5L);
-          // Either the symbol's order or its mirror.
-          const TPointF a = ModuleToPixel(side, o, mx + 0.5, my + 0.5);
-          const TPointF b = ModuleToPixel(side, o, my + 0.5, mx + 0.5);
-          worst = std::max(
-              worst,
-              std::min(std::hypot(static_cast<double>(p.X) - a.X, static_cast<double>(p.Y) - a.Y),
-                       std::hypot(static_cast<double>(p.X) - b.X, static_cast<double>(p.Y) - b.Y)));
-        }
-      EXPECT_LT(worst, module * 0.4) << what;
+      for (const TFinderShapes::TShape& member : best.Members) EXPECT_FALSE(member.Round) << what;
+      ExpectSymbolTriple(shapes, best, side, o, o.UseCorners ? 3 : o.ModuleSize, what);
     }
+  }
+}
+
+// Round finders (a disc in a ring, as styled symbols print them) are round
+// shapes; their triple takes its legs for their axes and fixes the grid as
+// square finders do.
+TEST(FinderShapesTest, RoundFindersAreRoundShapesWhoseTripleFixesTheGrid) {
+  constexpr int32_t kSub = kStyleSubModules;
+  for (const double rotation : {0.0, 30.0, -50.0}) {
+    const TPlaneBoolean matrix = Make("round shapes", 4, 1, 6).Matrix;
+    const int32_t side = matrix.Width();
+    TRenderOptions o;
+    o.ModuleSize = 4.0 / kSub;
+    o.QuietZone = 4 * kSub;
+    o.RotationDegrees = rotation;
+    o.BlurSigma = 0.6;
+    const TPlaneBoolean plane = RenderPlane(WithRoundFinders(matrix), o);
+    TFinderShapes shapes;
+    shapes.Find(plane);
+    const std::string what = "turned " + std::to_string(rotation);
+    ASSERT_FALSE(shapes.Triples().empty()) << what;
+    const TFinderShapes::TTriple& best = shapes.Triples().front();
+    for (const TFinderShapes::TShape& member : best.Members) {
+      EXPECT_TRUE(member.Round) << what;
+      EXPECT_NEAR(static_cast<double>(member.Candidate.Module), 4.0, 0.6) << what;
+    }
+    // In module space of the fine matrix, a module is kSub sub-modules.
+    TRenderOptions modules = o;
+    modules.ModuleSize = 4.0;
+    modules.QuietZone = 4;
+    ExpectSymbolTriple(shapes, best, side, modules, 4.0, what);
   }
 }
 

@@ -436,40 +436,18 @@ TEST(FinderTriplesTest, LocatorsOfferMatricesAndStopWhenTold) {
   EXPECT_FALSE(classic.Locate(empty, {}, [&](const TLocation&) { return true; }));
 }
 
-// A symbol's matrix drawn at eight sub-modules a module with its three
-// finders printed round, as styled symbols print them: a disc three
-// modules across in a ring from 2.5 to 3.5 modules out, the separator and
-// the corners beyond the ring light.
-TPlaneBoolean WithRoundFinders(const TPlaneBoolean& matrix) {
-  constexpr int32_t kSub = 8;
-  const int32_t side = matrix.Width();
-  TPlaneBoolean fine(side * kSub, side * kSub);
-  for (int32_t y = 0; y < fine.Height(); ++y)
-    for (int32_t x = 0; x < fine.Width(); ++x) {
-      const int32_t mx = x / kSub, my = y / kSub;
-      uint8_t dark = matrix(mx, my);
-      for (const auto& [fx, fy] : {std::pair{0, 0}, {side - 7, 0}, {0, side - 7}}) {
-        if (mx < fx - 1 || my < fy - 1 || mx > fx + 7 || my > fy + 7) continue;
-        const double dx = (x + 0.5) / kSub - (fx + 3.5), dy = (y + 0.5) / kSub - (fy + 3.5);
-        const double r = std::hypot(dx, dy);
-        dark = r <= 1.5 || (r >= 2.5 && r <= 3.5) ? 1 : 0;
-      }
-      fine(x, y) = dark;
-    }
-  return fine;
-}
-
 TEST(FinderTriplesTest, RoundFindersReadAsFinders) {
   struct TPose {
     double Module, Rotation, Blur;
   };
   const TPlaneBoolean matrix = Make("round finders", 4, 1, 5).Matrix;
-  const TPlaneBoolean fine = WithRoundFinders(matrix);
+  const TPlaneBoolean fine = test::WithRoundFinders(matrix);
+  constexpr int32_t kSub = test::kStyleSubModules;
   const int32_t side = matrix.Width();
   for (const TPose& pose : {TPose{6.0, 0, 0}, TPose{4.0, 25, 0.8}, TPose{3.0, -15, 0.9}}) {
     TRenderOptions options;
-    options.ModuleSize = pose.Module / 8;
-    options.QuietZone = 32;
+    options.ModuleSize = pose.Module / kSub;
+    options.QuietZone = 4 * kSub;
     options.RotationDegrees = pose.Rotation;
     options.BlurSigma = pose.Blur;
     const TPlaneBoolean plane = RenderPlane(fine, options);
@@ -478,8 +456,8 @@ TEST(FinderTriplesTest, RoundFindersReadAsFinders) {
     const std::array<std::pair<int32_t, int32_t>, 3> corners = {
         std::pair{0, 0}, std::pair{side - 7, 0}, std::pair{0, side - 7}};
     for (size_t k = 0; k < 3; ++k) {
-      const test::TPointF c = ModuleToPixel(side * 8, options, (corners[k].first + 3.5) * 8,
-                                            (corners[k].second + 3.5) * 8);
+      const test::TPointF c = ModuleToPixel(side * kSub, options, (corners[k].first + 3.5) * kSub,
+                                            (corners[k].second + 3.5) * kSub);
       triple.Finders[k].X = c.X;
       triple.Finders[k].Y = c.Y;
       triple.Finders[k].Module = triple.Finders[k].ModuleX = triple.Finders[k].ModuleY =

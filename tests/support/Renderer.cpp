@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "tests/support/PhotoFinish.h"
@@ -230,6 +231,24 @@ TRenderOptions SmallInLargePhoto(double module, int32_t width, double blur) {
   o.NoiseSigma = 4;
   o.Supersample = 2;
   return o;
+}
+
+TPlaneBoolean WithRoundFinders(const TPlaneBoolean& matrix, double disc) {
+  constexpr int32_t kSub = kStyleSubModules;
+  const int32_t side = matrix.Width();
+  TPlaneBoolean fine(side * kSub, side * kSub);
+  for (int32_t y = 0; y < fine.Height(); ++y)
+    for (int32_t x = 0; x < fine.Width(); ++x) {
+      const int32_t mx = x / kSub, my = y / kSub;
+      uint8_t dark = matrix(mx, my);
+      for (const auto& [fx, fy] : {std::pair{0, 0}, {side - 7, 0}, {0, side - 7}}) {
+        if (mx < fx - 1 || my < fy - 1 || mx > fx + 7 || my > fy + 7) continue;
+        const double r = std::hypot((x + 0.5) / kSub - (fx + 3.5), (y + 0.5) / kSub - (fy + 3.5));
+        dark = r <= disc || (r >= 2.5 && r <= 3.5) ? 1 : 0;
+      }
+      fine(x, y) = dark;
+    }
+  return fine;
 }
 
 }  // namespace vornak::test

@@ -52,6 +52,14 @@ struct TRenderOptions {
 // blur pixels, with noise.
 TRenderOptions SmallInLargePhoto(double module, int32_t width, double blur);
 
+// A styled symbol's matrix at kStyleSubModules sub-modules a module (render
+// it at ModuleSize / kStyleSubModules, QuietZone * kStyleSubModules): its
+// three finders printed round, a disc of the given radius (1.5 modules in
+// proportion; designs vary) in a ring from 2.5 to 3.5 modules out, the
+// separator and the corners beyond the ring light.
+inline constexpr int32_t kStyleSubModules = 8;
+TPlaneBoolean WithRoundFinders(const TPlaneBoolean& matrix, double disc = 1.5);
+
 // Colour picture of the symbol.
 TBitmap RenderBitmap(const TPlaneBoolean& modules, const TRenderOptions& options);
 // Two-level picture (non-zero = dark): the colour picture thresholded halfway
