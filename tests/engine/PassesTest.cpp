@@ -319,7 +319,7 @@ TEST(PassesTest, SmallBlurredRoundFindersDecode) {
     o.DarkColour = TBitmap::Rgb(30, 30, 30);
     o.LightColour = TBitmap::Rgb(230, 230, 230);
     TVornak component;
-    ASSERT_TRUE(component.Decode(RenderBitmap(test::WithRoundFinders(symbol.Matrix, 1.6), o)))
+    ASSERT_TRUE(component.Decode(RenderBitmap(test::Styled(symbol.Matrix, {.Disc = 1.6}), o)))
         << "version " << c.Version << " blur " << c.Blur;
     EXPECT_EQ(component.ResultText(), text);
   }

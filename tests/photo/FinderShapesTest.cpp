@@ -216,7 +216,7 @@ TEST(FinderShapesTest, RoundFindersAreRoundShapesWhoseTripleFixesTheGrid) {
     o.QuietZone = 4 * kSub;
     o.RotationDegrees = rotation;
     o.BlurSigma = 0.6;
-    const TPlaneBoolean plane = RenderPlane(WithRoundFinders(matrix), o);
+    const TPlaneBoolean plane = RenderPlane(Styled(matrix, TStyle{}), o);
     TFinderShapes shapes;
     shapes.Find(plane);
     const std::string what = "turned " + std::to_string(rotation);

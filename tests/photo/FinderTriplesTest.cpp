@@ -441,7 +441,7 @@ TEST(FinderTriplesTest, RoundFindersReadAsFinders) {
     double Module, Rotation, Blur;
   };
   const TPlaneBoolean matrix = Make("round finders", 4, 1, 5).Matrix;
-  const TPlaneBoolean fine = test::WithRoundFinders(matrix);
+  const TPlaneBoolean fine = test::Styled(matrix, test::TStyle{});
   constexpr int32_t kSub = test::kStyleSubModules;
   const int32_t side = matrix.Width();
   for (const TPose& pose : {TPose{6.0, 0, 0}, TPose{4.0, 25, 0.8}, TPose{3.0, -15, 0.9}}) {

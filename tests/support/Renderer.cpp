@@ -233,20 +233,44 @@ TRenderOptions SmallInLargePhoto(double module, int32_t width, double blur) {
   return o;
 }
 
-TPlaneBoolean WithRoundFinders(const TPlaneBoolean& matrix, double disc) {
+TPlaneBoolean Styled(const TPlaneBoolean& matrix, const TStyle& style) {
   constexpr int32_t kSub = kStyleSubModules;
   const int32_t side = matrix.Width();
+  // Whether a point (dx, dy) modules from a finder's centre is dark.
+  const auto finder = [&style](double dx, double dy) {
+    const double ax = std::fabs(dx), ay = std::fabs(dy);
+    switch (style.Finders) {
+      case TStyle::TFinders::Square: {
+        const double ring = std::max(ax, ay);
+        return ring <= 1.5 || (ring >= 2.5 && ring <= 3.5);
+      }
+      case TStyle::TFinders::Rounded: {
+        // Inside a square of that half side with corners of that radius.
+        const auto inside = [ax, ay](double half, double radius) {
+          const double qx = ax - (half - radius), qy = ay - (half - radius);
+          if (qx <= 0 || qy <= 0) return ax <= half && ay <= half;
+          return std::hypot(qx, qy) <= radius;
+        };
+        return inside(1.5, 0.7) || (inside(3.5, 1.6) && !inside(2.5, 1.0));
+      }
+      case TStyle::TFinders::Round: {
+        const double r = std::hypot(dx, dy);
+        return r <= style.Disc || (r >= 2.5 && r <= 3.5);
+      }
+    }
+    return false;
+  };
   TPlaneBoolean fine(side * kSub, side * kSub);
   for (int32_t y = 0; y < fine.Height(); ++y)
     for (int32_t x = 0; x < fine.Width(); ++x) {
       const int32_t mx = x / kSub, my = y / kSub;
-      uint8_t dark = matrix(mx, my);
-      for (const auto& [fx, fy] : {std::pair{0, 0}, {side - 7, 0}, {0, side - 7}}) {
-        if (mx < fx - 1 || my < fy - 1 || mx > fx + 7 || my > fy + 7) continue;
-        const double r = std::hypot((x + 0.5) / kSub - (fx + 3.5), (y + 0.5) / kSub - (fy + 3.5));
-        dark = r <= disc || (r >= 2.5 && r <= 3.5) ? 1 : 0;
-      }
-      fine(x, y) = dark;
+      const double px = (x + 0.5) / kSub, py = (y + 0.5) / kSub;
+      bool dark = matrix(mx, my) != 0;
+      if (dark && style.Dots > 0) dark = std::hypot(px - mx - 0.5, py - my - 0.5) <= style.Dots / 2;
+      for (const auto& [fx, fy] : {std::pair{0, 0}, {side - 7, 0}, {0, side - 7}})
+        if (mx >= fx - 1 && my >= fy - 1 && mx <= fx + 7 && my <= fy + 7)
+          dark = finder(px - (fx + 3.5), py - (fy + 3.5));
+      fine(x, y) = dark ? 1 : 0;
     }
   return fine;
 }

@@ -52,13 +52,22 @@ struct TRenderOptions {
 // blur pixels, with noise.
 TRenderOptions SmallInLargePhoto(double module, int32_t width, double blur);
 
+// How a styled symbol prints its modules: its three finders square (as the
+// standard has them), as rounded squares, or round (a disc of Disc modules
+// radius, 1.5 in proportion, in a ring from 2.5 to 3.5 modules out), and
+// its other dark modules as squares or as dots of Dots modules across.
+struct TStyle {
+  enum class TFinders { Square, Rounded, Round };
+  TFinders Finders = TFinders::Round;
+  double Disc = 1.5;
+  double Dots = 0;  // 0: squares
+};
 // A styled symbol's matrix at kStyleSubModules sub-modules a module (render
-// it at ModuleSize / kStyleSubModules, QuietZone * kStyleSubModules): its
-// three finders printed round, a disc of the given radius (1.5 modules in
-// proportion; designs vary) in a ring from 2.5 to 3.5 modules out, the
-// separator and the corners beyond the ring light.
+// it at ModuleSize / kStyleSubModules, QuietZone * kStyleSubModules); the
+// separators and whatever a finder's form leaves of its 7 x 7 modules are
+// light.
 inline constexpr int32_t kStyleSubModules = 8;
-TPlaneBoolean WithRoundFinders(const TPlaneBoolean& matrix, double disc = 1.5);
+TPlaneBoolean Styled(const TPlaneBoolean& matrix, const TStyle& style);
 
 // Colour picture of the symbol.
 TBitmap RenderBitmap(const TPlaneBoolean& modules, const TRenderOptions& options);
