@@ -28,3 +28,23 @@ inline ZXing::Result PeerRead(const TBitmap& bitmap, const ZXing::DecodeHints& h
 
 }  // namespace vornak::bench
 #endif
+
+#include <string>
+
+#include "common/Types.h"
+
+namespace vornak::bench {
+
+// Whether the peer reads exactly text from the picture; false without it.
+inline bool PeerReadsText([[maybe_unused]] const TBitmap& bitmap,
+                          [[maybe_unused]] const std::string& text) {
+#ifdef VORNAK_HAVE_ZXING
+  static const ZXing::DecodeHints hints = PeerHints();
+  const ZXing::Result result = PeerRead(bitmap, hints);
+  return result.isValid() && result.text() == text;
+#else
+  return false;
+#endif
+}
+
+}  // namespace vornak::bench

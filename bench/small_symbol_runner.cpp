@@ -10,21 +10,15 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/PeerRead.h"
 #include "engine/Vornak.h"
 #include "tests/support/ReferenceSymbol.h"
 #include "tests/support/Renderer.h"
-
-#ifdef VORNAK_HAVE_ZXING
-#include "bench/PeerRead.h"
-#endif
 
 int main() {
   using namespace vornak;
   const std::string text = "HTTPS://EX.COM/P/12345";
   int32_t total = 0, ours = 0, wrong = 0, theirs = 0;
-#ifdef VORNAK_HAVE_ZXING
-  const ZXing::DecodeHints hints = bench::PeerHints();
-#endif
   for (const int32_t version : {2, 4, 6})
     for (const double module : {2.0, 2.5, 3.0, 4.0})
       for (const int32_t width : {640, 1600, 4000})
@@ -43,12 +37,8 @@ int main() {
           ++total;
           ours += exact ? 1 : 0;
           wrong += read && !exact ? 1 : 0;
-          bool peer = false;
-#ifdef VORNAK_HAVE_ZXING
-          const ZXing::Result result = bench::PeerRead(bitmap, hints);
-          peer = result.isValid() && result.text() == text;
+          const bool peer = bench::PeerReadsText(bitmap, text);
           theirs += peer ? 1 : 0;
-#endif
           std::printf(
               "v%d %.1f px/module %4d x %4d blur %.2f px: Vornak %-6s zxing %-6s %7.1f ms %s\n",
               version, module, o.Width, o.Height, o.BlurSigma,

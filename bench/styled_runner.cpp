@@ -12,13 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/PeerRead.h"
 #include "engine/Vornak.h"
 #include "tests/support/ReferenceSymbol.h"
 #include "tests/support/Renderer.h"
-
-#ifdef VORNAK_HAVE_ZXING
-#include "bench/PeerRead.h"
-#endif
 
 int main(int argc, char** argv) {
   using namespace vornak;
@@ -38,9 +35,6 @@ int main(int argc, char** argv) {
     pose.Blur = uniform(0.3, 0.5) * pose.Module;
     poses.push_back(pose);
   }
-#ifdef VORNAK_HAVE_ZXING
-  const ZXing::DecodeHints hints = bench::PeerHints();
-#endif
   std::printf("%-8s %-8s | %6s %6s %6s | %6s\n", "finders", "modules", "Vornak", "failed", "wrong",
               "zxing");
   int32_t allOurs = 0, allWrong = 0, allTheirs = 0, all = 0;
@@ -72,11 +66,7 @@ int main(int argc, char** argv) {
         const bool exact = read && component.ResultText() == text;
         ours += exact ? 1 : 0;
         wrong += read && !exact ? 1 : 0;
-        bool peer = false;
-#ifdef VORNAK_HAVE_ZXING
-        const ZXing::Result result = bench::PeerRead(bitmap, hints);
-        peer = result.isValid() && result.text() == text;
-#endif
+        const bool peer = bench::PeerReadsText(bitmap, text);
         theirs += peer ? 1 : 0;
         if (list)
           std::printf(

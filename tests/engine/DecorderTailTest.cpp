@@ -437,6 +437,15 @@ TEST(DecorderTailTest, NoiseMatricesFailCleanly) {
 namespace vornak {
 namespace {
 
+// Both copies of the format information set to word (bit i at position i).
+void PlaceFormat(TPlaneBoolean& matrix, int32_t word) {
+  for (int32_t copy = 1; copy <= 2; ++copy)
+    for (int32_t i = 0; i < 15; ++i) {
+      const TPoint p = TSymbol::FormatPosition(copy, i, matrix.Width());
+      matrix(p.X, p.Y) = (word >> i) & 1;
+    }
+}
+
 // A format word at least four bits from every codeword: beyond correction.
 int32_t FarFormatWord() {
   for (int32_t word = 0; word < (1 << 15); ++word) {
@@ -459,11 +468,7 @@ TEST(DecorderFormatSearchTest, UnreadableFormatIsFoundByTheBlocks) {
         test::Make("format search " + std::to_string(version), version, level, mask);
     TPlaneBoolean matrix = symbol.Matrix;
     const int32_t side = matrix.Width();
-    for (int32_t copy = 1; copy <= 2; ++copy)
-      for (int32_t i = 0; i < 15; ++i) {
-        const TPoint p = TSymbol::FormatPosition(copy, i, side);
-        matrix(p.X, p.Y) = (far >> i) & 1;
-      }
+    PlaceFormat(matrix, far);
     TDecorder decorder;
     std::string text;
     ASSERT_NE(decorder.DecodeMatrix(matrix, side, text), 0) << "version " << version;
@@ -548,11 +553,7 @@ TEST(DecorderFormatSearchTest, AWeakerLevelWithTheSameBlocksIsNotTaken) {
     ASSERT_EQ(words.size(), 2u);
     for (int32_t placed : words) {
       TPlaneBoolean matrix = symbol.Matrix;
-      for (int32_t copy = 1; copy <= 2; ++copy)
-        for (int32_t i = 0; i < 15; ++i) {
-          const TPoint p = TSymbol::FormatPosition(copy, i, side);
-          matrix(p.X, p.Y) = (placed >> i) & 1;
-        }
+      PlaceFormat(matrix, placed);
       TDecorder decorder;
       TDecorder::TMatrixOptions options;
       options.SearchFormat = true;
