@@ -517,11 +517,13 @@ TEST(DecorderFormatSearchTest, UnreadableFormatIsFoundByTheBlocks) {
 TEST(DecorderFormatSearchTest, AWeakerLevelWithTheSameBlocksIsNotTaken) {
   struct TCase {
     int32_t Version, Level, Weaker, Mask;
-    const char* Text;  // over more than one block where there are several
+    // Over more than one block where there are several; the first runs
+    // two bytes past its first block, so that at M, with check codewords
+    // in their place, it still reads, as a wrong text.
+    const char* Text;
   };
-  for (const TCase& c :
-       {TCase{6, 2, 1, 7, "https://example.com/over/three/blocks"}, TCase{1, 3, 0, 2, "ONE BLOCK"},
-        TCase{3, 3, 2, 5, "STRONG 3 IN TWO BLOCKS"}}) {
+  for (const TCase& c : {TCase{6, 2, 1, 7, "https://example.com/"}, TCase{1, 3, 0, 2, "ONE BLOCK"},
+                         TCase{3, 3, 2, 5, "STRONG 3 IN TWO BLOCKS"}}) {
     const std::string expected = c.Text;
     const test::ReferenceSymbol symbol = test::Make(expected, c.Version, c.Level, c.Mask);
     const test::ReferenceSymbol weaker = test::Make("weaker", c.Version, c.Weaker, c.Mask);
@@ -558,7 +560,9 @@ TEST(DecorderFormatSearchTest, AWeakerLevelWithTheSameBlocksIsNotTaken) {
       TDecorder::TMatrixOptions options;
       options.SearchFormat = true;
       std::string text;
-      ASSERT_EQ(decorder.DecodeMatrix(matrix, side, text, options), 0) << c.Version;
+      const int32_t code = decorder.DecodeMatrix(matrix, side, text, options);
+      EXPECT_EQ(code, 0) << c.Version;
+      if (code != 0) continue;
       EXPECT_EQ(text, expected) << c.Version;
       EXPECT_EQ(decorder.Level(), c.Level) << c.Version;
       EXPECT_EQ(decorder.Mask(), c.Mask) << c.Version;
