@@ -175,11 +175,8 @@ int32_t TDecorder::DecodeTail(const TPlaneBoolean& matrix, int32_t width, int32_
 }
 
 int32_t TDecorder::StrongestLevel(std::string& text, bool decoded) {
-  // Level bits of the format word: 00 M, 01 L, 11 Q, 10 H.
-  static constexpr std::array<int32_t, kLevelCount> kBitsOfLevel = {1, 0, 3, 2};
   const int32_t level = Level(), mask = Mask();
   const auto version = static_cast<size_t>(Version() - 1);
-  auto format = [mask](int32_t l) { return kBitsOfLevel[static_cast<size_t>(l)] * 8 + mask; };
   // The weaker reading may have needed erasures; the stronger ones get no
   // such second try, which would only widen their chance of passing.
   const TPlaneConfidence* confidence = FConfidence;
@@ -191,7 +188,7 @@ int32_t TDecorder::StrongestLevel(std::string& text, bool decoded) {
     if (ECBlocks[version][static_cast<size_t>(l)] != ECBlocks[version][static_cast<size_t>(level)])
       continue;
     tried = true;
-    ForceFormat(format(l));
+    ForceFormat(FormatOf(l, mask));
     if (ReadData(work) == 0) {
       FConfidence = confidence;
       text = std::move(work);
@@ -201,7 +198,7 @@ int32_t TDecorder::StrongestLevel(std::string& text, bool decoded) {
   FConfidence = confidence;
   if (!decoded) return kReadError;
   if (!tried) return 0;
-  ForceFormat(format(level));
+  ForceFormat(FormatOf(level, mask));
   return ReadData(text);
 }
 

@@ -12,6 +12,14 @@
 
 namespace vornak {
 
+namespace {
+
+// Level bits of the format word (bits 14, 13: 00 M, 01 L, 11 Q, 10 H) of
+// each level, and the level of each pair of bits: the same table both ways.
+constexpr int32_t kLevelBits[4] = {1, 0, 3, 2};
+
+}  // namespace
+
 void TSymbol::LoadMatrix(const TPlaneBoolean& matrix, int32_t height, int32_t width,
                          TSymbolKind kind) {
   if (kind == TSymbolKind::kModel2) {
@@ -199,10 +207,12 @@ void TSymbol::ForceFormat(int32_t format) {
   FFormatCopy = 0;
   const int32_t word = FormatInfoCodes[static_cast<size_t>(format & 31)];
   for (size_t k = 0; k < 5; ++k) FFormatBits[k] = ((word >> (10 + k)) & 1) != 0;
-  // Level bits 14, 13: 00 M, 01 L, 11 Q, 10 H.
-  static constexpr int32_t kLevelOfBits[4] = {1, 0, 3, 2};
-  FLevel = kLevelOfBits[(word >> 13) & 3];
+  FLevel = kLevelBits[(word >> 13) & 3];
   FMask = (word >> 10) & 7;
+}
+
+int32_t TSymbol::FormatOf(int32_t level, int32_t mask) {
+  return kLevelBits[level & 3] * 8 + (mask & 7);
 }
 
 int32_t TSymbol::FormatDistance(int32_t format) const {
@@ -255,9 +265,7 @@ void TSymbol::ReadFormat() {
 
   const TBooleans& c = *chosen;
   for (size_t k = 0; k < 5; ++k) FFormatBits[k] = c[10 + k];
-  // Level bits 14, 13: 00 M, 01 L, 11 Q, 10 H.
-  static constexpr int32_t kLevelOfBits[4] = {1, 0, 3, 2};
-  FLevel = kLevelOfBits[(c[14] ? 2 : 0) + (c[13] ? 1 : 0)];
+  FLevel = kLevelBits[(c[14] ? 2 : 0) + (c[13] ? 1 : 0)];
   FMask = (c[12] ? 4 : 0) + (c[11] ? 2 : 0) + (c[10] ? 1 : 0);
 }
 

@@ -63,6 +63,8 @@ class TSymbol : public TBase {
   // Takes format codeword index format (0..31: level and mask bits, as
   // FormatInfoCodes lists them) as read, whatever the copies say.
   void ForceFormat(int32_t format);
+  // The format codeword index of a level (0 L .. 3 H) and mask (0..7).
+  static int32_t FormatOf(int32_t level, int32_t mask);
   // The bits between format codeword index format and the nearer of the two
   // copies as sampled (0..15).
   int32_t FormatDistance(int32_t format) const;
