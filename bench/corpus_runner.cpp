@@ -7,13 +7,18 @@
 // (a picture of several symbols expects one of them); the figures above
 // are the one-symbol Decode's.
 //
-//   bench_corpus <folder>... [--list]   --list also prints every picture
+//   bench_corpus <folder>... [--list] [--long-side N] [--turn DEG] [--mirror]
+//
+// --list also prints every picture. The other options decode the pictures
+// seen otherwise (bench/PictureView.h): reduced to a long side of N pixels,
+// turned clockwise by DEG degrees, mirrored.
 //
 // A folder without a manifest stands for its subfolders that have one (the
 // parent of several corpora).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "bench/PeerRead.h"
+#include "bench/PictureView.h"
 #include "common/Types.h"
 #include "engine/Vornak.h"
 #include "platform/DisplayText.h"
@@ -158,7 +164,8 @@ std::vector<std::string> Corpora(const std::vector<std::string>& named) {
 
 // Decodes every picture of one corpus and prints its table; false when a
 // picture could not be loaded.
-bool RunCorpus(const std::string& folder, bool list, vornak::TVornak& component) {
+bool RunCorpus(const std::string& folder, bool list, const vornak::bench::TPictureView& view,
+               vornak::TVornak& component) {
 #ifdef VORNAK_HAVE_ZXING
   const bool peer = true;
   const ZXing::DecodeHints hints = vornak::bench::PeerHints();
@@ -176,13 +183,13 @@ bool RunCorpus(const std::string& folder, bool list, vornak::TVornak& component)
   every.SetResolver(component.Resolver());
   every.SetForceVersion(component.ForceVersion());
   for (const TEntry& entry : entries) {
-    const vornak::TPictureFile::TResult picture =
-        vornak::TPictureFile::Load(folder + "/" + entry.File);
+    vornak::TPictureFile::TResult picture = vornak::TPictureFile::Load(folder + "/" + entry.File);
     if (!picture.Ok) {
       std::cerr << picture.Error << "\n";
       ++unreadable;
       continue;
     }
+    if (!view.Plain()) picture.Bitmap = vornak::bench::Viewed(picture.Bitmap, view);
     const std::string expected = ReadAll(folder + "/" + entry.ExpectedFile);
 
     // Exact means the bytes, or their display form, equal the expected text.
@@ -236,7 +243,7 @@ bool RunCorpus(const std::string& folder, bool list, vornak::TVornak& component)
     overall.Peer.Add(theirs);
   }
 
-  std::printf("== %s\n", folder.c_str());
+  std::printf("== %s (%s)\n", folder.c_str(), view.Describe().c_str());
   std::printf("%-44s %5s | %-18s", "", "", "Vornak");
   if (peer) std::printf(" | %-18s", "zxing-cpp");
   std::printf("\n%-44s %5s | %5s %6s %5s", "category", "n", "exact", "failed", "wrong");
@@ -259,15 +266,29 @@ bool RunCorpus(const std::string& folder, bool list, vornak::TVornak& component)
 int main(int argc, char** argv) {
   std::vector<std::string> named;
   bool list = false;
+  vornak::bench::TPictureView view;
+  bool usage = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    const bool valued = argument == "--long-side" || argument == "--turn";
+    if (valued && i + 1 >= argc) {
+      usage = true;
+      break;
+    }
     if (argument == "--list")
       list = true;
+    else if (argument == "--mirror")
+      view.Mirror = true;
+    else if (argument == "--long-side")
+      view.LongSide = std::atoi(argv[++i]);
+    else if (argument == "--turn")
+      view.Degrees = std::atoi(argv[++i]);
     else
       named.push_back(argument);
   }
-  if (named.empty()) {
-    std::cerr << "usage: bench_corpus <folder>... [--list]\n";
+  if (named.empty() || usage || view.LongSide < 0) {
+    std::cerr << "usage: bench_corpus <folder>... [--list] [--long-side N] [--turn DEG] "
+                 "[--mirror]\n";
     return 2;
   }
   vornak::TVornak component;
@@ -277,7 +298,7 @@ int main(int argc, char** argv) {
   bool loaded = true;
   try {
     for (const std::string& corpus : Corpora(named))
-      loaded = RunCorpus(corpus, list, component) && loaded;
+      loaded = RunCorpus(corpus, list, view, component) && loaded;
   } catch (const std::exception& e) {
     std::cerr << "bench_corpus: " << e.what() << "\n";
     return 1;

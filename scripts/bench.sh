@@ -6,7 +6,8 @@
 #     the classic pipeline alone, the whole chain and each photograph pass
 #     alone, and on pictures without a symbol (blank, tiled, texture, 64 x 64
 #     noise) the chain's time against the classic one, flagged above 4x,
-#   - decode rates on each photo corpus per category, beside zxing-cpp,
+#   - decode rates on each photo corpus per category, beside zxing-cpp, and
+#     overall on the same pictures turned, mirrored and reduced,
 #   - decode rates on the rendered hard photographs (labels round bottles,
 #     wrinkled, creased, symbols off screens, and the same without a
 #     symbol), beside zxing-cpp,
@@ -40,6 +41,17 @@ echo
 echo "== Decode rates on $corpus"
 # shellcheck disable=SC2086 # several folders are meant to split
 "$build/bench/bench_corpus" $corpus || echo "(some pictures or folders could not be read)"
+
+echo
+echo "== Decode rates on the same pictures seen otherwise (overall lines)"
+# Held another way round, or taken by a camera of fewer pixels: what the
+# chain does with photographs it was not tuned on.
+for view in "--turn 90" "--turn 180" "--mirror" "--turn 30 --long-side 1600" \
+  "--long-side 800" "--long-side 480" "--long-side 320"; do
+  # shellcheck disable=SC2086 # the folders and the view's options are meant to split
+  "$build/bench/bench_corpus" $corpus $view | grep -E '^==|^overall' ||
+    echo "(some pictures or folders could not be read)"
+done
 
 echo
 echo "== Decode rates on rendered hard photographs"
